@@ -261,6 +261,8 @@ void Table::open() {
     const DbfHeader& h = d->header;
     d->headerBytes = start.substr(0, h.headerLength);
     d->recordCount = h.recordCount;
+    d->uncounted = static_cast<std::size_t>(
+        (fileSize - h.headerLength - std::uint64_t{h.recordCount} * h.recordLength) / h.recordLength);
     d->window.reset(h.headerLength, h.recordLength, h.recordCount);
     d->walkRecord = d->nextLive(0);
     d->blankRecord.assign(h.recordLength, ' ');
@@ -744,6 +746,11 @@ bool Table::locate(Field field, std::string_view value) {
     }
     d.position = *hit;
     return true;
+}
+
+std::size_t Table::uncountedRecords() const {
+    requireOpen(data_, name_);
+    return data_->uncounted;
 }
 
 std::size_t Table::recordCount() const {

@@ -42,6 +42,8 @@ public:
     RecordStore records;                            // recordCount records, once loaded
     std::unique_ptr<files::AtomicFileWriter> spill; // the new data file, once records went to it
     std::size_t recordCount = 0;
+    // Whole records that the file holds after the counted ones (uncountedRecords()).
+    std::size_t uncounted = 0;
     std::vector<std::uint32_t> live; // physical numbers (0-based) of live records, ascending, once loaded
     std::size_t position = 0;        // into `live`; live.size() is end of file
     // The walk before loading: the current record's physical number

@@ -173,6 +173,7 @@ RunOutcome runImport(RunState& state, RunUi& ui) {
         }
         // Counted by the walks over SOLUC, which is never read whole.
         state.summary.solucRecords = c.wwTableSoluc.recordCount();
+        state.summary.solucUnread = c.wwTableSoluc.uncountedRecords();
         open.reset();
 
         ui.progress("Guardando el resultado", 4, kSteps);

@@ -101,6 +101,7 @@ RunOutcome runTimetable(const std::filesystem::path& schoolFile, const std::file
         passes.tasks();
     }
     summary.solucRecords = c.wwTableSoluc.recordCount();
+    summary.solucUnread = c.wwTableSoluc.uncountedRecords();
     c.closeAllQuietly();
     timetable::SchoolNames names = timetable::SchoolNames::read(doc); // once the tables are closed
 

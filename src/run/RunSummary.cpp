@@ -82,6 +82,11 @@ std::string RunSummary::toText() const {
     listSection(out, "Recuperación de ejecuciones interrumpidas", recovered);
     if (direction == "importar" || direction == "horario") {
         out << "Registros de SOLUC: " << solucRecords << "\n";
+        if (solucUnread > 0) {
+            out << "Registros de SOLUC sin leer: " << solucUnread
+                << " (están en el archivo tras los que cuenta su cabecera, como los deja un programa que no "
+                   "terminó de guardarlo: guarde de nuevo la solución en Horavia y vuelva a importar)\n";
+        }
         out << "Actividades escritas: " << lessons + tasks << " (" << lessons << " clases, " << tasks
             << " tareas)\n";
         const std::size_t skipped =
@@ -166,7 +171,8 @@ std::string RunSummary::toJson() const {
         << ",\n  \"directorioHoravia\": " << json::quote(horaviaDir);
     out << ",\n  \"recuperado\": " << jsonList(recovered);
     if (direction == "importar" || direction == "horario") {
-        out << ",\n  \"registrosSoluc\": " << solucRecords << ",\n  \"clases\": " << lessons
+        out << ",\n  \"registrosSoluc\": " << solucRecords
+            << ",\n  \"registrosSolucSinLeer\": " << solucUnread << ",\n  \"clases\": " << lessons
             << ",\n  \"tareas\": " << tasks
             << ",\n  \"omitidos\": {\"diaOHoraCero\": " << skippedDayOrSlotZero
             << ", \"grupoNoEncontrado\": " << skippedGroupNotFound

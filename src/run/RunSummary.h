@@ -65,6 +65,9 @@ struct RunSummary {
 
     // Import
     std::size_t solucRecords = 0;
+    // Whole records that SOLUC's file holds beyond those its header counts:
+    // not read, as no dBase engine reads them.
+    std::size_t solucUnread = 0;
     std::size_t lessons = 0;
     std::size_t tasks = 0;
     std::size_t skippedDayOrSlotZero = 0;

@@ -130,6 +130,42 @@ TEST(TableOtherWriters, AFieldListEndedByALineFeedReadsAsTheSameTable) {
     }
 }
 
+// A writer that stopped before it updated the count leaves whole records
+// after the counted ones: the count is what the table holds, and the rest is
+// told apart from an end-of-file mark or a piece of a record.
+TEST(TableOtherWriters, RecordsBeyondTheCountAreNotReadButCounted) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::size_t records;
+        std::size_t uncounted;
+    };
+    const std::string whole = countses(); // 7 records and the end-of-file mark
+    const std::string noMark = whole.substr(0, whole.size() - 1);
+    const Case cases[] = {
+        {"as written", whole, 7, 0},
+        {"without the end-of-file mark", noMark, 7, 0},
+        {"a piece of an eighth record", noMark + std::string(14, ' '), 7, 0},
+        {"two records not counted", with(whole, 4, std::string("\x05\0\0\0", 4)), 5, 2},
+        {"two records not counted, no mark", with(noMark, 4, std::string("\x05\0\0\0", 4)), 5, 2},
+        {"none counted", with(whole, 4, std::string(4, '\0')), 0, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeText(dir / "COUNTSES.DBF", c.bytes);
+        Table table(dir.path(), "COUNTSES");
+        table.open();
+        EXPECT_EQ(table.recordCount(), c.records);
+        EXPECT_EQ(table.uncountedRecords(), c.uncounted);
+        std::size_t walked = 0;
+        for (table.first(); !table.eof(); table.next()) {
+            ++walked;
+        }
+        EXPECT_EQ(walked, c.records);
+    }
+}
+
 TEST(TableOtherWriters, AVisualFoxProTableIsRefusedByTheNameOfItsFormat) {
     TempDir dir;
     for (const char version : {'\x30', '\x31', '\x32'}) {

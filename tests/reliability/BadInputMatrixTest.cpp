@@ -244,7 +244,7 @@ struct BadInput {
     int status; // of the command line: 0 done, 1 error, 2 input missing
     // Printed; {xml}, {htemp}, {ini} and {out} stand for the paths, {/} for
     // the system's path separator, {n} for the number of records of the
-    // prepared SOLUC and {n+1} for one more.
+    // prepared SOLUC, {n+1} for one more and {n-2} for two fewer.
     std::string message;
     // For a run that completes: what it must have left.
     std::function<void(const Bench&)> outcome = {};
@@ -502,6 +502,19 @@ const std::vector<BadInput>& rows() {
              Bench::damage(b.soluc(), [](std::string& s) { putLe32(s, 4, Bench::solucRecords() + 1); });
          },
          1, "está dañada: la cabecera indica {n+1} registros y el archivo solo contiene {n}."},
+        // A writer that stopped before it counted its last records: they are
+        // not read, as no dBase engine reads them, and the summary says so.
+        {"SOLUC tiene dos registros más de los que dice su cabecera", Command::Importar,
+         [](Bench& b) {
+             Bench::damage(b.soluc(), [](std::string& s) { putLe32(s, 4, Bench::solucRecords() - 2); });
+         },
+         0,
+         "Registros de SOLUC: {n-2}\nRegistros de SOLUC sin leer: 2 (están en el archivo tras los que "
+         "cuenta"},
+        {"SOLUC con sus registros y una cabecera que no cuenta ninguno", Command::Importar,
+         [](Bench& b) { Bench::damage(b.soluc(), [](std::string& s) { putLe32(s, 4, 0); }); }, 0,
+         "Registros de SOLUC: 0\nRegistros de SOLUC sin leer: {n} (",
+         [](const Bench& b) { EXPECT_EQ(activities(b), 0u); }},
         {"número de registros de SOLUC que daría la vuelta", Command::Importar,
          [](Bench& b) { Bench::damage(b.soluc(), [](std::string& s) { putLe32(s, 4, 0xFFFFFFFF); }); }, 1,
          "está dañada: la cabecera indica 4294967295 registros y el archivo solo contiene {n}."},
@@ -616,6 +629,7 @@ std::string expectedMessage(const BadInput& row, const Bench& b) {
     message = replaced(message, "{ini}", b.ini.string());
     message = replaced(message, "{out}", b.output.string());
     message = replaced(message, "{n+1}", std::to_string(Bench::solucRecords() + 1));
+    message = replaced(message, "{n-2}", std::to_string(Bench::solucRecords() - 2));
     message = replaced(message, "{n}", std::to_string(Bench::solucRecords()));
     message = replaced(message, "{/}", std::string(1, static_cast<char>(fs::path::preferred_separator)));
     return message;
