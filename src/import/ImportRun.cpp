@@ -7,6 +7,7 @@
 #include "files/FileSystem.h"
 #include "import/ActivityPasses.h"
 #include "import/ExportTimestamp.h"
+#include "import/SchoolFile.h"
 #include "import/SolucSchema.h"
 #include "import/TimetableStep.h"
 #include "run/HoraviaRecovery.h"
@@ -56,20 +57,8 @@ private:
 // outside the root. It must be the administration system's.
 XmlFamilies readSchoolHeader(const std::string& file) {
     // The timetable document's names and plan come in the same pass.
-    static const std::vector<XmlFamilySpec> header = [] {
-        std::vector<XmlFamilySpec> families = {
-            {"/Centro", {std::begin(kHeaderAttributes), std::end(kHeaderAttributes)}}};
-        for (const XmlFamilySpec& f : timetable::SchoolNames::families()) {
-            families.push_back(f);
-        }
-        return families;
-    }();
-    XmlFamilies doc = XmlFamilies::read(files::fromUtf8(file), header);
-    if (doc.rootName() != "Centro") {
-        throw Error("El archivo «" + file +
-                    "» no es un archivo de datos de Pincel-eKade: su elemento raíz es «" + doc.rootName() +
-                    "» y no «Centro».");
-    }
+    XmlFamilies doc =
+        readSchoolFile(files::fromUtf8(file), {std::begin(kHeaderAttributes), std::end(kHeaderAttributes)});
     const XmlNode root = doc.selectSingleNode("/Centro");
     for (const char* name : kHeaderAttributes) {
         if (!root.hasAttribute(name)) {

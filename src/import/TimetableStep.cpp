@@ -7,6 +7,7 @@
 #include "files/FileSystem.h"
 #include "import/ActivityPasses.h"
 #include "import/ExportTimestamp.h"
+#include "import/SchoolFile.h"
 #include "run/HoraviaRecovery.h"
 #include "timetable/ShownNames.h"
 #include "timetable/TimetableCheck.h"
@@ -82,16 +83,7 @@ RunOutcome runTimetable(const std::filesystem::path& schoolFile, const std::file
         table->open();
     }
 
-    std::vector<XmlFamilySpec> families = {{"/Centro", {"Codigo", "Nombre", "CursoEscolar"}}};
-    for (const XmlFamilySpec& f : timetable::SchoolNames::families()) {
-        families.push_back(f);
-    }
-    const XmlFamilies doc = XmlFamilies::read(schoolFile, families);
-    if (doc.rootName() != "Centro") {
-        throw Error("El archivo «" + files::toUtf8(schoolFile) +
-                    "» no es un archivo de datos de Pincel-eKade: su elemento raíz es «" + doc.rootName() +
-                    "» y no «Centro».");
-    }
+    const XmlFamilies doc = readSchoolFile(schoolFile, {"Codigo", "Nombre", "CursoEscolar"});
     timetable::Timetable timetable(timetable::timetableFileFor(schoolFile));
     ActivityTables tables{c.wwTableSoluc, c.wwTableGrupos, c.wwTableProfesor,
                           c.wwTableAulas, c.wwTableNomAsg, c.wwTableTramos};

@@ -575,6 +575,18 @@ const std::vector<BadInput>& rows() {
         {"el documento de Pincel-eKade no tiene Version", Command::Importar,
          [](Bench& b) { writeText(b.school, replaced(Bench::example(), "Version=\"3.2\"", "")); }, 1,
          "El elemento «Centro» del archivo «{xml}» no tiene el atributo «Version»."},
+        {"el archivo elegido es el resultado de una importación", Command::Importar,
+         [](Bench& b) {
+             writeText(b.school,
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Centro Codigo=\"38701234\" "
+                       "Nombre=\"IES\" CursoEscolar=\"2026/2027\" FechaExportacion=\"\" Version=\"3.2\">\n"
+                       "  <horario>\n    <actividad tipo=\"CCM\" codigoProfesor=\"AGARCIA\" "
+                       "codigoGrupo=\"1ESOA\" codigoMateria=\"LCL\" codigoAula=\"A101\" dia=\"L\" "
+                       "HoraInicio=\"08:00\" HoraFin=\"08:55\" />\n  </horario>\n</Centro>\n");
+         },
+         1,
+         "El archivo «{xml}» parece el resultado de una importación (ResultadoHoravia…): tiene un elemento "
+         "«horario» y ningún dato del centro"},
         {"documento de Pincel-eKade con dos elementos raíz", Command::Importar,
          [](Bench& b) {
              writeText(b.school,

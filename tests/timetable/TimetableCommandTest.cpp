@@ -74,6 +74,15 @@ TEST_F(TimetableCommandTest, MissingInputAndBadFilesEndInTheirMessage) {
     EXPECT_EQ(run({"horario", (work / "otro.xml").string(), "--htemp", htemp.path().string()}), 1);
     EXPECT_NE(err.str().find("su elemento raíz es «Otro» y no «Centro»"), std::string::npos) << err.str();
     EXPECT_FALSE(fs::exists(work / "HorarioHoraviaotro.html"));
+    // An import's result names no one: its page would show codes alone.
+    writeText(work / "ResultadoHoravia.xml",
+              "<Centro Codigo=\"1\" Nombre=\"IES\" CursoEscolar=\"2026/2027\" Version=\"3.2\"><horario>"
+              "<actividad tipo=\"CCM\" codigoProfesor=\"P1\" codigoGrupo=\"G1\" codigoMateria=\"MAT\" "
+              "dia=\"L\" HoraInicio=\"08:00\" HoraFin=\"08:55\" /></horario></Centro>");
+    EXPECT_EQ(run({"horario", (work / "ResultadoHoravia.xml").string(), "--htemp", htemp.path().string()}),
+              1);
+    EXPECT_NE(err.str().find("parece el resultado de una importación"), std::string::npos) << err.str();
+    EXPECT_FALSE(fs::exists(work / "HorarioHoraviaResultadoHoravia.html"));
 
     // A document in the way keeps the earlier one's place: the command fails, naming it.
     fs::create_directory(timetableFile());
