@@ -1,5 +1,7 @@
 #include "RunReportDialog.h"
 
+#include "window/TimetableMessages.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -65,7 +67,9 @@ RunReportDialog::RunReportDialog(const QString& text, const RunSummary& summary,
     report->setReadOnly(true);
     report->setPlainText(report_);
     report->setLineWrapMode(QPlainTextEdit::NoWrap);
-    report->setFocusPolicy(Qt::ClickFocus);
+    // In the tab order, so that the keyboard alone can scroll and select it.
+    report->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    report->setFocusPolicy(Qt::StrongFocus);
     auto* copy = makeButton("copy", QStringLiteral("&Copiar"), this);
     connect(copy, &QPushButton::clicked, this, &RunReportDialog::copyReport);
     auto* save = makeButton("save", QStringLiteral("&Guardar informe..."), this);
@@ -128,13 +132,16 @@ bool RunReportDialog::saveTo(const QString& path) {
 }
 
 void RunReportDialog::openTimetable() {
-    if (!open_(QUrl::fromLocalFile(timetableFile_))) {
-        QMessageBox box(
-            QMessageBox::Warning, windowTitle(),
-            QStringLiteral("No se ha podido abrir el horario «%1» en el navegador: ábralo desde su "
-                           "carpeta.")
-                .arg(QDir::toNativeSeparators(timetableFile_)),
-            QMessageBox::Ok, this);
+    const QString file = QDir::toNativeSeparators(timetableFile_);
+    std::string problem;
+    if (!QFileInfo::exists(timetableFile_)) {
+        problem = timetableMissingMessage(file.toStdString());
+    } else if (!open_(QUrl::fromLocalFile(timetableFile_))) {
+        problem = timetableNotOpenedMessage(file.toStdString());
+    }
+    if (!problem.empty()) {
+        QMessageBox box(QMessageBox::Warning, windowTitle(), fromUtf8(problem), QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("timetableError"));
         box.exec();
     }
 }

@@ -3,6 +3,7 @@
 #include "files/FileSystem.h"
 #include "run/RunUi.h"
 #include "text/WideText.h"
+#include "window/TimetableMessages.h"
 
 #include <commdlg.h>
 #include <cstring>
@@ -121,6 +122,22 @@ void saveReport(HWND window, const std::string& report) {
         files::writeFileAtomic(std::filesystem::path(fileName), text);
     } catch (const std::exception& e) {
         MessageBoxW(window, widen(e.what()).c_str(), widen(kApplicationTitle).c_str(), MB_OK | MB_ICONERROR);
+    }
+}
+
+// Opens the timetable document with the program Windows gives its kind of
+// file; says why when that cannot be done.
+void openTimetable(HWND window, const std::string& file) {
+    const std::wstring path = widen(file);
+    std::string problem;
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        problem = timetableMissingMessage(file);
+    } else if (reinterpret_cast<INT_PTR>(
+                   ShellExecuteW(window, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) <= 32) {
+        problem = timetableNotOpenedMessage(file);
+    }
+    if (!problem.empty()) {
+        MessageBoxW(window, widen(problem).c_str(), widen(kApplicationTitle).c_str(), MB_OK | MB_ICONWARNING);
     }
 }
 
@@ -251,8 +268,7 @@ LRESULT CALLBACK ReportWindow::windowProc(HWND window, UINT message, WPARAM wPar
             saveReport(window, state->content.report);
             return 0;
         case kTimetableId:
-            ShellExecuteW(window, L"open", widen(state->content.timetableFile).c_str(), nullptr, nullptr,
-                          SW_SHOWNORMAL);
+            openTimetable(window, state->content.timetableFile);
             return 0;
         default:
             break;

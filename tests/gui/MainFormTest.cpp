@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTest>
@@ -1135,15 +1136,67 @@ TEST(RunReport, CopiesSavesAndOpensTheTimetable) {
     EXPECT_TRUE(error.startsWith("No se ha podido guardar el informe en «")) << error.toStdString();
 
     std::vector<QUrl> opened;
+    bool opens = true;
     report.setOpener([&](const QUrl& url) {
         opened.push_back(url);
-        return true;
+        return opens;
     });
     auto* show = report.findChild<QPushButton*>("timetable");
     ASSERT_NE(show, nullptr);
     EXPECT_EQ(show->text(), "&Ver horario");
+    writeText(timetable, "<!DOCTYPE html>");
     show->click();
     EXPECT_EQ(opened, std::vector<QUrl>{QUrl::fromLocalFile(QString::fromStdString(timetable))});
+
+    // A browser that cannot be started, and a document gone since the run: the user is told which.
+    const auto clickedMessage = [&] {
+        QString told;
+        ModalAnswer answer([&](QDialog& dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+                told = box->text();
+            }
+            dialog.reject();
+        });
+        show->click();
+        return told.toStdString();
+    };
+    opens = false;
+    EXPECT_EQ(clickedMessage(), "No se ha podido abrir el horario «" + timetable +
+                                    "» en el navegador: ábralo desde su carpeta.");
+    std::filesystem::remove(timetable);
+    opened.clear();
+    EXPECT_EQ(clickedMessage(), "No se encuentra el horario «" + timetable +
+                                    "»: se ha movido o borrado después de la importación. Vuelva a importar "
+                                    "para escribirlo de nuevo.");
+    EXPECT_TRUE(opened.empty());
+}
+
+// The report is in the tab order: the keyboard alone scrolls it, and Enter
+// still closes the dialog from there.
+TEST(RunReport, TheKeyboardReachesAndScrollsTheReport) {
+    TempDir dir;
+    vinculor::RunSummary summary = importSummary(dir, {});
+    for (int i = 0; i < 200; ++i) {
+        summary.recovered.push_back("Línea " + std::to_string(i));
+    }
+    vinculor::RunReportDialog report("Proceso finalizado", summary);
+    report.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&report));
+    auto* text = report.findChild<QPlainTextEdit*>("report");
+    ASSERT_EQ(QApplication::focusWidget(), report.findChild<QPushButton*>("close"));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), text);
+    const int top = text->verticalScrollBar()->value();
+    QTest::keyClick(text, Qt::Key_PageDown);
+    EXPECT_GT(text->verticalScrollBar()->value(), top);
+    QTest::keyClick(text, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), report.findChild<QPushButton*>("copy"));
+
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Return);
+    EXPECT_FALSE(report.isVisible());
+    EXPECT_EQ(report.result(), QDialog::Accepted);
 }
 
 } // namespace
