@@ -213,7 +213,7 @@ RunOutcome runExport(RunState& state, RunUi& ui) {
         report();
         DirectoryLock lock(state.horaviaDir);
         state.summary.recovered = recoverHoraviaDirectory(state.horaviaDir);
-        HoraviaStaging staging(state.horaviaDir);
+        HoraviaStaging staging(state.horaviaDir, kExportTables);
         TableComponentsGuard guard(state); // closes the tables before the staging folder goes
         state.tables.bindAll(staging.path());
 

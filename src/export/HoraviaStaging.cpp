@@ -8,6 +8,8 @@
 #include "run/HoraviaRecovery.h"
 #include "text/Ascii.h"
 
+#include <algorithm>
+
 namespace vinculor::exporting {
 
 namespace fs = std::filesystem;
@@ -31,6 +33,27 @@ std::vector<std::string> tableFiles(const fs::path& dir, const std::vector<std::
     return found;
 }
 
+// The size of a directory's absolute path in the system's characters,
+// without a separator at its end.
+std::size_t absoluteSize(const fs::path& dir) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(dir, ec);
+    const fs::path& path = ec ? dir : absolute;
+    return path.native().size() - (path.has_filename() || path.native().empty() ? 0 : 1);
+}
+
+// What the folder of an export adds to the Horavia directory's path at most:
+// a separator, the folder, another, and the temporary name of the longest
+// name of a table's file.
+std::size_t deepestInside(const std::vector<std::string>& tables) {
+    std::size_t longestName = 0;
+    for (const std::string& table : tables) {
+        longestName = std::max(longestName, table.size() + std::string_view(".DBF").size());
+    }
+    return 1 + files::uniqueNameSize(std::string_view(kStagingFolderPrefix).size()) + 1 +
+           files::temporaryNameSize(longestName);
+}
+
 bool commitUnfinished(const fs::path& dir) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(dir / files::JournaledCommit::kJournalName, ec));
@@ -38,8 +61,28 @@ bool commitUnfinished(const fs::path& dir) {
 
 } // namespace
 
-HoraviaStaging::HoraviaStaging(fs::path horaviaDir) : horaviaDir_(std::move(horaviaDir)) {
+std::size_t HoraviaStaging::deepestPath(const fs::path& horaviaDir, const std::vector<std::string>& tables) {
+    return absoluteSize(horaviaDir) + deepestInside(tables);
+}
+
+HoraviaStaging::HoraviaStaging(fs::path horaviaDir, [[maybe_unused]] const std::vector<std::string>& tables)
+    : horaviaDir_(std::move(horaviaDir)) {
     files::requireHoraviaDirectory(horaviaDir_);
+#ifdef _WIN32
+    // The system's limit (MAX_PATH, its terminating null aside), which the
+    // listing of a folder keeps to even where the rest of the system does not.
+    constexpr std::size_t kLongestPath = 259;
+    const std::size_t size = absoluteSize(horaviaDir_);
+    const std::size_t most = kLongestPath - deepestInside(tables);
+    if (size > most) {
+        throw Error("La ruta del directorio de Horavia «" + files::toUtf8(horaviaDir_) +
+                    "» es demasiado larga (" + std::to_string(size) +
+                    " caracteres) para exportar: las tablas se preparan en una carpeta " +
+                    "dentro de él, y Windows no admite rutas de más de " + std::to_string(kLongestPath) +
+                    " caracteres. Use un directorio de Horavia con una ruta de " + std::to_string(most) +
+                    " caracteres como mucho, como «C:\\HTEMP».");
+    }
+#endif
     staging_ = files::createUniqueDirectory(horaviaDir_, kStagingFolderPrefix);
     try {
         unflushed_ = std::make_unique<files::UnflushedFolder>(staging_);

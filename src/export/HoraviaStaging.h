@@ -18,13 +18,22 @@ namespace vinculor::exporting {
 // rewrite them before.
 class HoraviaStaging {
 public:
-    // Throws when the Horavia directory is missing or not a directory.
-    explicit HoraviaStaging(std::filesystem::path horaviaDir);
+    // Makes the folder for the files of `tables` (names without extension).
+    // Throws when the Horavia directory is missing or not a directory, and,
+    // on Windows, when a path inside the folder would be longer than the
+    // system takes: the export then stops before it has made anything.
+    HoraviaStaging(std::filesystem::path horaviaDir, const std::vector<std::string>& tables);
     ~HoraviaStaging();
     HoraviaStaging(const HoraviaStaging&) = delete;
     HoraviaStaging& operator=(const HoraviaStaging&) = delete;
 
     const std::filesystem::path& path() const { return staging_; }
+
+    // The longest path, in the system's characters, that the folder of an
+    // export into `horaviaDir` holds at any time: a file of one of `tables`
+    // being rewritten, under its temporary name.
+    static std::size_t deepestPath(const std::filesystem::path& horaviaDir,
+                                   const std::vector<std::string>& tables);
 
     // Replaces, in the Horavia directory, the .DBF and .MDX files of `tables`
     // and of `removed` by the staged files of `tables` (any letter case).

@@ -294,6 +294,18 @@ std::string randomHex() {
     return out;
 }
 
+} // namespace
+
+std::size_t temporaryNameSize(std::size_t targetSize) {
+    return 1 + targetSize + kTemporaryInfix.size() + kTemporaryDigits + kTemporarySuffix.size();
+}
+
+std::size_t uniqueNameSize(std::size_t prefixSize) {
+    return prefixSize + kTemporaryDigits;
+}
+
+namespace {
+
 fs::path temporaryName(const fs::path& path) {
     std::string name = ".";
     name += toUtf8(path.filename());

@@ -79,6 +79,11 @@ void flushFile(const fs::path& path);
 // Whether `name` is that of a temporary file made by this layer for a file
 // named `target` (any target when empty): "." target ".vinculor-" 16 hex digits ".tmp".
 bool isTemporaryName(std::string_view name, std::string_view target = {});
+// How long the name of a temporary file for a target named with `targetSize`
+// characters is; and that of a directory that createUniqueDirectory() makes
+// with a prefix of `prefixSize`.
+std::size_t temporaryNameSize(std::size_t targetSize);
+std::size_t uniqueNameSize(std::size_t prefixSize);
 // Removes the temporary files that interrupted writes of `target` left beside
 // it (recognised by their names only); one that cannot be removed stays.
 // Returns the paths removed.

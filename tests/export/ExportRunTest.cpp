@@ -1,10 +1,14 @@
 #include "export/ExportRun.h"
 
 #include "base/Error.h"
+#include "export/ExportContext.h"
+#include "export/HoraviaStaging.h"
+#include "files/FileSystem.h"
 #include "support/ScriptedUi.h"
 #include "support/TableDump.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace vinculor::exporting {
@@ -14,6 +18,7 @@ using testing::ScriptedUi;
 using testing::snapshot;
 using testing::TempDir;
 using testing::writeText;
+namespace fs = std::filesystem;
 
 const char* const kSchool = R"(<?xml version="1.0" encoding="UTF-8"?>
 <Centro Codigo="38001" Nombre="IES" CursoEscolar="2026" Version="1">
@@ -58,6 +63,25 @@ protected:
         }
     }
 };
+
+// No path that an export makes is longer than the deepest its folder allows
+// for: the length that an export on Windows is held to.
+TEST_F(ExportRunTest, NoPathItMakesIsDeeperThanItsFolderAllowsFor) {
+    prepareHoravia();
+    ui.dialogAnswers = {input(school())};
+    const fs::path::string_type dir = fs::absolute(htemp.path()).native();
+    std::size_t deepest = 0;
+    files::FaultInjection::watch([&](std::string_view, const fs::path& path) {
+        const fs::path::string_type p = fs::absolute(path).native();
+        if (p.starts_with(dir)) {
+            deepest = std::max(deepest, p.size());
+        }
+    });
+    const RunOutcome outcome = runExport(state, ui);
+    files::FaultInjection::watch({});
+    ASSERT_EQ(outcome, RunOutcome::Completed);
+    EXPECT_EQ(deepest, HoraviaStaging::deepestPath(htemp.path(), kExportTables));
+}
 
 TEST_F(ExportRunTest, CompletedRunReplacesTheTablesAndRemovesTheCourseTable) {
     prepareHoravia();

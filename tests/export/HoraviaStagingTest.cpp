@@ -1,6 +1,7 @@
 #include "export/HoraviaStaging.h"
 
 #include "base/Error.h"
+#include "export/ExportContext.h"
 #include "support/TableDump.h"
 #include "support/TempDir.h"
 
@@ -41,7 +42,7 @@ TEST(HoraviaStagingTest, ACommitThatCannotFindEveryNewTableChangesNothing) {
         writeText(htemp / "AULAT.DBF", "old rooms");
         const auto before = snapshot(htemp.path());
         {
-            HoraviaStaging staging(htemp.path());
+            HoraviaStaging staging(htemp.path(), {"PROFT", "AULAT"});
             writeText(staging.path() / "PROFT.DBF", "new teachers");
             writeText(staging.path() / "PROFT.MDX", "new index");
             writeText(staging.path() / "AULAT.DBF", "new rooms");
@@ -63,7 +64,7 @@ TEST(HoraviaStagingTest, ACommitPutsEveryNewTableInPlaceWhateverItsLetterCase) {
     writeText(htemp / "proft.dbf", "old teachers");
     writeText(htemp / "ASIGT.MDX", "an index no longer written");
     {
-        HoraviaStaging staging(htemp.path());
+        HoraviaStaging staging(htemp.path(), {"PROFT", "AULAT"});
         writeText(staging.path() / "PROFT.DBF", "new teachers");
         writeText(staging.path() / "AULAT.DBF", "new rooms");
         staging.commit({"PROFT", "AULAT"}, {"ASIGT"});
@@ -78,6 +79,44 @@ TEST(HoraviaStagingTest, ACommitPutsEveryNewTableInPlaceWhateverItsLetterCase) {
     EXPECT_EQ(names, (std::vector<std::string>{"AULAT.DBF", "PROFT.DBF"}));
     EXPECT_EQ(testing::readText(htemp / "PROFT.DBF"), "new teachers");
 }
+
+#ifdef _WIN32
+// Windows lists no folder whose path passes its limit: an export into a
+// Horavia directory that leaves no room for its folder stops at once, saying
+// how long a path may be, and makes nothing.
+TEST(HoraviaStagingTest, AHoraviaDirectoryWithNoRoomForTheFolderIsRefusedBeforeAnythingIsMade) {
+    TempDir base;
+    const fs::path root = fs::absolute(base.path());
+    const std::size_t inside = HoraviaStaging::deepestPath(root, kExportTables) - root.native().size();
+    const std::size_t most = 259 - inside;
+    ASSERT_LT(root.native().size() + 1, most);
+    for (const std::size_t size : {most, most + 1}) {
+        const fs::path dir = root / std::wstring(size - root.native().size() - 1, L'h');
+        ASSERT_EQ(dir.native().size(), size);
+        fs::create_directory(dir);
+        std::string message;
+        try {
+            HoraviaStaging staging(dir, kExportTables);
+            EXPECT_TRUE(fs::is_directory(staging.path()));
+        } catch (const Error& e) {
+            message = e.what();
+        }
+        EXPECT_TRUE(fs::is_empty(dir)) << size;
+        if (size == most) {
+            EXPECT_EQ(message, "") << size;
+        } else {
+            EXPECT_NE(
+                message.find("es demasiado larga (" + std::to_string(size) + " caracteres) para exportar"),
+                std::string::npos)
+                << message;
+            EXPECT_NE(message.find("con una ruta de " + std::to_string(most) + " caracteres como mucho"),
+                      std::string::npos)
+                << message;
+        }
+        fs::remove(dir);
+    }
+}
+#endif
 
 } // namespace
 } // namespace vinculor::exporting
