@@ -169,12 +169,12 @@ void refuseCodesTheTablesCannotHold(const XmlFamilies& doc, const std::string& f
 }
 
 // The steps as the user reads them in the progress report.
-constexpr std::array<const char*, 9> kStepNames = {
-    "Leyendo el archivo XML",   "Preparando la carpeta de Horavia",
-    "Materias (ASIGNOMT)",      "Tipos de actividad (ASIGNOMT)",
-    "Profesores (PROFT)",       "Aulas (AULAT)",
-    "Grupos (GRUPOST)",         "Sesiones (DIASHORAST, COUNTSES)",
-    "Materias de grupo (ASIGT)"};
+constexpr std::array<const char*, 10> kStepNames = {
+    "Leyendo el archivo XML",    "Preparando la carpeta de Horavia",
+    "Materias (ASIGNOMT)",       "Tipos de actividad (ASIGNOMT)",
+    "Profesores (PROFT)",        "Aulas (AULAT)",
+    "Grupos (GRUPOST)",          "Sesiones (DIASHORAST, COUNTSES)",
+    "Materias de grupo (ASIGT)", "Sustituyendo las tablas de Horavia"};
 
 } // namespace
 
@@ -234,6 +234,7 @@ RunOutcome runExport(RunState& state, RunUi& ui) {
         ExportarMateriasGrupo(ctx, lengths);
 
         state.tables.closeAllQuietly();
+        report();
         staging.commit(kExportTables, {"CURSOST"});
     }
 

@@ -291,16 +291,28 @@ TEST_F(ExportRunTest, ASchoolWithOnlySomeFamiliesStillExports) {
     }
 }
 
+// The swap has a step of its own: a failure there is not put down to the last table written.
+TEST_F(ExportRunTest, AFailedSwapIsReportedInItsOwnStep) {
+    prepareHoravia();
+    fs::remove(htemp / "ASIGT.DBF");
+    fs::create_directory(htemp / "ASIGT.DBF");
+    ui.dialogAnswers = {input(school())};
+    EXPECT_THROW(runExport(state, ui), Error);
+    ASSERT_FALSE(ui.progressReports.empty());
+    EXPECT_EQ(ui.progressReports.back(), "9/10 Sustituyendo las tablas de Horavia");
+    EXPECT_TRUE(fs::is_directory(htemp / "ASIGT.DBF"));
+}
+
 TEST_F(ExportRunTest, ProgressComesStepByStepAndTheSummarySaysWhere) {
     const std::string file = input(school());
     ui.dialogAnswers = {file};
     ASSERT_EQ(runExport(state, ui), RunOutcome::Completed);
-    EXPECT_EQ(
-        ui.progressReports,
-        (std::vector<std::string>{"0/9 Leyendo el archivo XML", "1/9 Preparando la carpeta de Horavia",
-                                  "2/9 Materias (ASIGNOMT)", "3/9 Tipos de actividad (ASIGNOMT)",
-                                  "4/9 Profesores (PROFT)", "5/9 Aulas (AULAT)", "6/9 Grupos (GRUPOST)",
-                                  "7/9 Sesiones (DIASHORAST, COUNTSES)", "8/9 Materias de grupo (ASIGT)"}));
+    EXPECT_EQ(ui.progressReports,
+              (std::vector<std::string>{
+                  "0/10 Leyendo el archivo XML", "1/10 Preparando la carpeta de Horavia",
+                  "2/10 Materias (ASIGNOMT)", "3/10 Tipos de actividad (ASIGNOMT)", "4/10 Profesores (PROFT)",
+                  "5/10 Aulas (AULAT)", "6/10 Grupos (GRUPOST)", "7/10 Sesiones (DIASHORAST, COUNTSES)",
+                  "8/10 Materias de grupo (ASIGT)", "9/10 Sustituyendo las tablas de Horavia"}));
     EXPECT_EQ(state.summary.inputFile, file);
     EXPECT_EQ(state.summary.horaviaDir, htemp.path().string());
     const std::string text = ui.details.front();
