@@ -149,6 +149,27 @@ if wait_window "Seleccionar Archivo XML obtenido de PINNCEL-EKADE" >/dev/null; t
   xdotool key Return
   if wait_window "^Vinculor$" >/dev/null; then
     sleep 0.5
+    # «Ver horario» with the page gone since the run: a message says so.
+    page=$app/HorarioHoraviacentro-ejemplo.html
+    [ -f "$page" ] || fail "la importación no ha escrito $(basename "$page")"
+    mv "$page" "$work/horario.html"
+    xdotool key alt+v
+    told=""
+    for _ in $(seq 1 50); do
+      if [ "$(xdotool search --onlyvisible --name "^Vinculor$" 2>/dev/null | wc -l)" -ge 2 ]; then
+        told=1
+        break
+      fi
+      sleep 0.2
+    done
+    if [ -n "$told" ]; then
+      sleep 0.3
+      xdotool key Return
+      sleep 0.5
+    else
+      fail "«Ver horario» sin la página no dice nada"
+    fi
+    mv "$work/horario.html" "$page"
     xdotool key Return
   else
     fail "no aparece el informe de «Proceso finalizado» de la importación"
