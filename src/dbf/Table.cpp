@@ -261,8 +261,13 @@ void Table::open() {
     const DbfHeader& h = d->header;
     d->headerBytes = start.substr(0, h.headerLength);
     d->recordCount = h.recordCount;
-    d->uncounted = static_cast<std::size_t>(
-        (fileSize - h.headerLength - std::uint64_t{h.recordCount} * h.recordLength) / h.recordLength);
+    // Whole records after the counted ones, if the first of them starts as a record does.
+    const std::uint64_t counted = h.headerLength + std::uint64_t{h.recordCount} * h.recordLength;
+    char flag = 0;
+    if ((fileSize - counted) / h.recordLength > 0 && d->lock.readAt(counted, &flag, 1) == 1 &&
+        (flag == kLiveRecord || flag == kDeletedRecord)) {
+        d->uncounted = static_cast<std::size_t>((fileSize - counted) / h.recordLength);
+    }
     d->window.reset(h.headerLength, h.recordLength, h.recordCount);
     d->walkRecord = d->nextLive(0);
     d->blankRecord.assign(h.recordLength, ' ');

@@ -133,8 +133,9 @@ public:
 
     std::size_t recordCount() const; // live records
     // Whole records that the file holds beyond those its header counts, as a
-    // writer that stopped before it updated the count leaves them. They are
-    // never read: the count is what every dBase engine goes by.
+    // writer that stopped before it updated the count leaves them (when the
+    // first of them starts as a record does). They are never read: the count
+    // is what every dBase engine goes by.
     std::size_t uncountedRecords() const;
     const std::vector<FieldInfo>& fields() const;
     bool hasField(std::string_view field) const;

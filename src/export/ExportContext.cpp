@@ -16,8 +16,6 @@ const std::vector<XmlFamilySpec>& schoolFamilies() {
         {"/Centro/Ensenanzas/Ensenanza", {"Codigo", "Denominacion"}},
         {"/Centro/Grupos/Grupo/MateriasGrupo/MateriaGrupo", {"Codigo", "Horas"}},
         {"/Centro/Sesiones/Sesion", {"Dia", "HoraInicio", "HoraFin"}},
-        // Not school data: its presence tells the import's own result apart.
-        {"/Centro/horario", {}},
     };
     return families;
 }

@@ -7,6 +7,7 @@
 #include "files/FileSystem.h"
 #include "run/HoraviaRecovery.h"
 #include "run/RunMessages.h"
+#include "run/SchoolData.h"
 #include "text/Text.h"
 
 #include <array>
@@ -33,54 +34,6 @@ public:
 private:
     RunState& state_;
 };
-
-// Reads the school's file in one pass, keeping only what the steps read.
-XmlFamilies readSchoolFile(const std::string& file) {
-    XmlFamilies doc = XmlFamilies::read(files::fromUtf8(file), schoolFamilies());
-    if (doc.rootName() != "Centro") {
-        throw Error("El archivo «" + file +
-                    "» no es un archivo de datos de Pincel-eKade: su elemento raíz es «" + doc.rootName() +
-                    "» y no «Centro».");
-    }
-    return doc;
-}
-
-// The element families the steps read. A document with none of them is not a
-// school's data (the import's own result is the likely mistake); exporting it
-// would empty every table, so the run refuses it before anything is touched.
-// The check needs only how many elements each family gave.
-constexpr std::array<std::string_view, 8> kSchoolFamilies = {
-    "/Centro/Materias/Materia",     "/Centro/TiposActividad/TipoActividad",
-    "/Centro/Profesores/Profesor",  "/Centro/Departamentos/Departamento",
-    "/Centro/Aulas/Aula",           "/Centro/Grupos/Grupo",
-    "/Centro/Ensenanzas/Ensenanza", "/Centro/Sesiones/Sesion"};
-
-void refuseFileWithoutSchoolData(const std::array<std::size_t, kSchoolFamilies.size()>& familyCounts,
-                                 bool hasTimetable, const std::string& file) {
-    for (const std::size_t count : familyCounts) {
-        if (count > 0) {
-            return;
-        }
-    }
-    std::string message =
-        "El archivo «" + file +
-        "» no tiene datos del centro: ni materias, ni tipos de actividad, ni profesores, ni "
-        "departamentos, ni aulas, ni grupos, ni enseñanzas, ni sesiones. No se ha tocado "
-        "ninguna tabla.";
-    if (hasTimetable) {
-        message += "\nTiene un elemento «horario»: parece el resultado de una importación "
-                   "(ResultadoHoravia…). Elija el archivo XML que exportó Pincel-eKade.";
-    }
-    throw Error(message);
-}
-
-void checkSchoolData(const XmlFamilies& doc, const std::string& file) {
-    std::array<std::size_t, kSchoolFamilies.size()> counts{};
-    for (std::size_t i = 0; i < kSchoolFamilies.size(); ++i) {
-        counts[i] = doc.selectNodes(kSchoolFamilies[i]).size();
-    }
-    refuseFileWithoutSchoolData(counts, static_cast<bool>(doc.selectSingleNode("/Centro/horario")), file);
-}
 
 // The codes that become keys in Horavia's tables, each as the user knows its
 // element, and which of its characters the tables keep: the first `kept`,
@@ -205,8 +158,7 @@ RunOutcome runExport(RunState& state, RunUi& ui) {
     // A file that does not load, or is not the school's data, stops the run
     // before any table is touched. What the run read goes with it.
     report();
-    const XmlFamilies doc = readSchoolFile(state.filenameXML);
-    checkSchoolData(doc, state.filenameXML);
+    const XmlFamilies doc = readSchoolData(files::fromUtf8(state.filenameXML), schoolFamilies(), true);
     refuseCodesTheTablesCannotHold(doc, state.filenameXML);
     {
         Hourglass hourglass(ui);

@@ -146,6 +146,7 @@ TEST(TableOtherWriters, RecordsBeyondTheCountAreNotReadButCounted) {
         {"as written", whole, 7, 0},
         {"without the end-of-file mark", noMark, 7, 0},
         {"a piece of an eighth record", noMark + std::string(14, ' '), 7, 0},
+        {"other bytes the size of a record", noMark + std::string(15, 'x'), 7, 0},
         {"two records not counted", with(whole, 4, std::string("\x05\0\0\0", 4)), 5, 2},
         {"two records not counted, no mark", with(noMark, 4, std::string("\x05\0\0\0", 4)), 5, 2},
         {"none counted", with(whole, 4, std::string(4, '\0')), 0, 7},

@@ -158,7 +158,7 @@ TEST_F(ExportRunTest, AFileWithoutSchoolDataIsRefusedAndTouchesNothing) {
          "<Centro Codigo='38001' Nombre='IES' CursoEscolar='2026' FechaExportacion='x' Version='1'><horario>"
          "<actividad/><actividad/></horario></Centro>",
          "no tiene datos del centro: ni materias, ni tipos de actividad, ni profesores, ni departamentos, ni "
-         "aulas, ni grupos, ni enseñanzas, ni sesiones. No se ha tocado ninguna tabla.\nTiene un elemento "
+         "aulas, ni grupos, ni enseñanzas, ni sesiones.\nTiene un elemento "
          "«horario»: parece el resultado de una importación"},
         {"empty school", "<Centro Codigo='38001' Nombre='IES' CursoEscolar='2026' Version='1'/>",
          "no tiene datos del centro"},

@@ -510,7 +510,15 @@ const std::vector<BadInput>& rows() {
          },
          0,
          "Registros de SOLUC: {n-2}\nRegistros de SOLUC sin leer: 2 (están en el archivo tras los que "
-         "cuenta"},
+         "cuenta",
+         [](const Bench& b) {
+             const testing::CliResult r =
+                 testing::runCli({"importar", b.school.string(), "--htemp", b.horavia.string(), "--json"});
+             EXPECT_NE(r.out.find("\"registrosSoluc\": " + std::to_string(Bench::solucRecords() - 2) +
+                                  ",\n  \"registrosSolucSinLeer\": 2,"),
+                       std::string::npos)
+                 << r.out;
+         }},
         {"SOLUC con sus registros y una cabecera que no cuenta ninguno", Command::Importar,
          [](Bench& b) { Bench::damage(b.soluc(), [](std::string& s) { putLe32(s, 4, 0); }); }, 0,
          "Registros de SOLUC: 0\nRegistros de SOLUC sin leer: {n} (",
@@ -585,8 +593,18 @@ const std::vector<BadInput>& rows() {
                        "HoraInicio=\"08:00\" HoraFin=\"08:55\" />\n  </horario>\n</Centro>\n");
          },
          1,
-         "El archivo «{xml}» parece el resultado de una importación (ResultadoHoravia…): tiene un elemento "
-         "«horario» y ningún dato del centro"},
+         "El archivo «{xml}» no tiene datos del centro: ni materias, ni tipos de actividad, ni profesores, "
+         "ni "
+         "departamentos, ni aulas, ni grupos, ni enseñanzas, ni sesiones.\nTiene un elemento «horario»: "
+         "parece "
+         "el resultado de una importación (ResultadoHoravia…). Elija el archivo XML que exportó "
+         "Pincel-eKade."},
+        // Refused for what it lacks, not for what it has.
+        {"el archivo del centro tiene además un elemento horario", Command::Importar,
+         [](Bench& b) {
+             writeText(b.school, replaced(Bench::example(), "</Centro>", "<horario/></Centro>"));
+         },
+         0, "Proceso finalizado"},
         {"documento de Pincel-eKade con dos elementos raíz", Command::Importar,
          [](Bench& b) {
              writeText(b.school,
