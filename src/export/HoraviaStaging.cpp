@@ -69,8 +69,10 @@ HoraviaStaging::HoraviaStaging(fs::path horaviaDir, [[maybe_unused]] const std::
     : horaviaDir_(std::move(horaviaDir)) {
     files::requireHoraviaDirectory(horaviaDir_);
 #ifdef _WIN32
-    // The system's limit (MAX_PATH, its terminating null aside), which the
-    // listing of a folder keeps to even where the rest of the system does not.
+    // The system's limit (MAX_PATH, its terminating null aside). Unless long
+    // paths are enabled, which they are not by default, no path may pass it,
+    // and the deepest that an export makes is a staged table's temporary
+    // file; where they are, the C runtime's folder listings still keep to it.
     constexpr std::size_t kLongestPath = 259;
     const std::size_t size = absoluteSize(horaviaDir_);
     const std::size_t most = kLongestPath - deepestInside(tables);

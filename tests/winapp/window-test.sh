@@ -149,14 +149,17 @@ if wait_window "Seleccionar Archivo XML obtenido de PINNCEL-EKADE" >/dev/null; t
   xdotool key Return
   if wait_window "^Vinculor$" >/dev/null; then
     sleep 0.5
-    # «Ver horario» with the page gone since the run: a message says so.
+    # «Ver horario» with the page gone since the run: a message box (titled
+    # as the report) appears instead of nothing, and Enter closes it.
     page=$app/HorarioHoraviacentro-ejemplo.html
     [ -f "$page" ] || fail "la importación no ha escrito $(basename "$page")"
     mv "$page" "$work/horario.html"
+    shown() { { xdotool search --onlyvisible --name "^Vinculor$" 2>/dev/null || true; } | wc -l; }
+    before=$(shown)
     xdotool key alt+v
     told=""
     for _ in $(seq 1 50); do
-      if [ "$(xdotool search --onlyvisible --name "^Vinculor$" 2>/dev/null | wc -l)" -ge 2 ]; then
+      if [ "$(shown)" -gt "$before" ]; then
         told=1
         break
       fi
@@ -165,7 +168,11 @@ if wait_window "Seleccionar Archivo XML obtenido de PINNCEL-EKADE" >/dev/null; t
     if [ -n "$told" ]; then
       sleep 0.3
       xdotool key Return
-      sleep 0.5
+      for _ in $(seq 1 50); do
+        [ "$(shown)" -le "$before" ] && break
+        sleep 0.2
+      done
+      [ "$(shown)" -le "$before" ] || fail "Enter no cierra el mensaje de «Ver horario»"
     else
       fail "«Ver horario» sin la página no dice nada"
     fi
