@@ -263,10 +263,11 @@ void Table::open() {
     d->recordCount = h.recordCount;
     // Whole records after the counted ones, if the first of them starts as a record does.
     const std::uint64_t counted = h.headerLength + std::uint64_t{h.recordCount} * h.recordLength;
+    const std::uint64_t beyond = (fileSize - counted) / h.recordLength;
     char flag = 0;
-    if ((fileSize - counted) / h.recordLength > 0 && d->lock.readAt(counted, &flag, 1) == 1 &&
+    if (beyond > 0 && d->lock.readAt(counted, &flag, 1) == 1 &&
         (flag == kLiveRecord || flag == kDeletedRecord)) {
-        d->uncounted = static_cast<std::size_t>((fileSize - counted) / h.recordLength);
+        d->uncounted = static_cast<std::size_t>(beyond);
     }
     d->window.reset(h.headerLength, h.recordLength, h.recordCount);
     d->walkRecord = d->nextLive(0);

@@ -79,8 +79,9 @@ HoraviaStaging::HoraviaStaging(fs::path horaviaDir, [[maybe_unused]] const std::
     if (size > most) {
         throw Error("La ruta del directorio de Horavia «" + files::toUtf8(horaviaDir_) +
                     "» es demasiado larga (" + std::to_string(size) +
-                    " caracteres) para exportar: las tablas se preparan en una carpeta " +
-                    "dentro de él, y Windows no admite rutas de más de " + std::to_string(kLongestPath) +
+                    " caracteres) para exportar: las tablas se preparan en una carpeta dentro de él, y "
+                    "Windows no admite rutas de más de " +
+                    std::to_string(kLongestPath) +
                     " caracteres. Use un directorio de Horavia con una ruta de " + std::to_string(most) +
                     " caracteres como mucho, como «C:\\HTEMP».");
     }

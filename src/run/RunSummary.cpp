@@ -86,8 +86,7 @@ std::string RunSummary::toText() const {
             out << "Registros de SOLUC sin leer: " << solucUnread
                 << " (están en el archivo tras los que cuenta su cabecera, como los deja, por ejemplo, un "
                    "programa que no terminó de guardarlo; el resultado no los tiene: si Horavia estaba "
-                   "guardando "
-                   "la solución, guárdela de nuevo y vuelva a importar)\n";
+                   "guardando la solución, guárdela de nuevo y vuelva a importar)\n";
         }
         out << "Actividades escritas: " << lessons + tasks << " (" << lessons << " clases, " << tasks
             << " tareas)\n";
